@@ -7,8 +7,8 @@
 #include "installer/utils/base/strings/utf8.h"
 #include "platform/desk/desk.h"
 #include "tests/support/log_maker.h"
+#include "tests/support/refusal_of.h"
 #include "tests/support/temporary_folder.h"
-#include "tools/ky/bad_input.h"
 #include "tools/ky/log/record_text.h"
 
 namespace {
@@ -23,11 +23,6 @@ class LogRead : public testing::Test {
     err_ = err.str();
     return code;
   }
-  std::string write(const char* name, const std::string& bytes) {
-    EXPECT_EQ(desk::write_file(folder_ / name, bytes), "");
-    return folder_ / name;
-  }
-
   const std::string key_ = KY_SOURCE_FOLDER "/keys/development/log-private.pem";
   support::LogMaker maker_;
   support::TemporaryFolder folder_;
@@ -37,9 +32,9 @@ class LogRead : public testing::Test {
 
 TEST_F(LogRead, RecordsAreShownSoThatNoneCanPassForAnother) {
   const std::string path =
-      write("s.7.1.v2.bin", maker_.header() + maker_.record("23:59:59:007", L"plain\n") +
-                                maker_.record("00:00:00:000", L"two\n[00:00:00:000] 9 lines\r\n") +
-                                maker_.record("00:00:00:001", L"\x1B[2J\u0085 \u65E5\xD83D\xDE00 \xD800\n\n"));
+      folder_.write("s.7.1.v2.bin", maker_.header() + maker_.record("23:59:59:007", L"plain\n") +
+                                        maker_.record("00:00:00:000", L"two\n[00:00:00:000] 9 lines\r\n") +
+                                        maker_.record("00:00:00:001", L"\x1B[2J\u0085 \u65E5\xD83D\xDE00 \xD800\n\n"));
   EXPECT_EQ(read({{path}, key_}), 0) << err_;
   EXPECT_EQ(out_,
             "[23:59:59:007] 1 plain\n"
@@ -50,9 +45,9 @@ TEST_F(LogRead, RecordsAreShownSoThatNoneCanPassForAnother) {
 }
 
 TEST_F(LogRead, JsonLosesNothingAndHoldsTheProblemsToo) {
-  const std::string path = write("s.7.kyinstall.v2.bin",
-                                 maker_.header() + maker_.first_record("08:00:00:000", 4) +
-                                     maker_.record("08:00:01:050", L"\"\\\t\xD800 \xD83D\xDE00 \u65E5\x1B\n") + "cut");
+  const std::string path = folder_.write(
+      "s.7.kyinstall.v2.bin", maker_.header() + maker_.first_record("08:00:00:000", 4) +
+                                  maker_.record("08:00:01:050", L"\"\\\t\xD800 \xD83D\xDE00 \u65E5\x1B\n") + "cut");
   workbench::LogReadOptions options{{path}, key_};
   options.json = true;
   EXPECT_EQ(read(options), 1);
@@ -75,10 +70,10 @@ TEST_F(LogRead, JsonLosesNothingAndHoldsTheProblemsToo) {
 TEST_F(LogRead, AFolderGivesAllItsRunsAndAFileItsOwn) {
   const std::string one = maker_.header() + maker_.record("08:00:00:000", L"one\n");
   const std::string two = maker_.header() + maker_.record("07:00:00:000", L"two\n");
-  const std::string path = write("s.7.1.v2.bin", one);
-  write("s.7.2.v2.bin", two);
-  write("s.6.3.v2.bin", one);
-  write("other.txt", "");
+  const std::string path = folder_.write("s.7.1.v2.bin", one);
+  folder_.write("s.7.2.v2.bin", two);
+  folder_.write("s.6.3.v2.bin", one);
+  folder_.write("other.txt", "");
   EXPECT_EQ(read({{folder_.path()}, key_}), 0) << err_;
   EXPECT_EQ(out_, "== s.6\n[08:00:00:000] 3 one\n== s.7\n[07:00:00:000] 2 two\n[08:00:00:000] 1 one\n");
   workbench::LogReadOptions options{{path}, key_};
@@ -89,16 +84,17 @@ TEST_F(LogRead, AFolderGivesAllItsRunsAndAFileItsOwn) {
   EXPECT_EQ(read(options), 0);
   EXPECT_EQ(out_, "[08:00:00:000] 1 one\n[07:00:00:000] 2 two\n");
   // A run that is over is shown and left.
-  options = {{write("t.8.kyinstall.v2.bin", one)}, key_};
+  options = {{folder_.write("t.8.kyinstall.v2.bin", one)}, key_};
   options.follow = true;
   EXPECT_EQ(read(options), 0);
   EXPECT_EQ(out_, "[08:00:00:000] ? one\n");
 }
 
 TEST_F(LogRead, WhatIsWrongFromTheStartIsRefused) {
-  const std::string path = write("s.7.1.v2.bin", maker_.header());
-  const std::string no_key = write("no.pem", "-----BEGIN PUBLIC KEY-----\n");
-  const std::string bad_key = write("bad.pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
+  const std::string path = folder_.write("s.7.1.v2.bin", maker_.header());
+  const std::string no_key = folder_.write("no.pem", "-----BEGIN PUBLIC KEY-----\n");
+  const std::string bad_key =
+      folder_.write("bad.pem", "-----BEGIN PRIVATE KEY-----\nAAAA\n-----END PRIVATE KEY-----\n");
   ASSERT_EQ(desk::make_folders(folder_ / "empty"), "");
   workbench::LogReadOptions absent{{folder_ / "s.9.1.bin"}, {}};
   absent.follow = true;
@@ -114,12 +110,7 @@ TEST_F(LogRead, WhatIsWrongFromTheStartIsRefused) {
       {absent, folder_ / "s.9.1.bin" + ": cannot be read: it does not exist"},
   };
   for (const auto& [options, refusal] : cases) {
-    try {
-      (void)read(options);
-      ADD_FAILURE() << refusal;
-    } catch (const workbench::BadInput& error) {
-      EXPECT_EQ(error.what(), refusal);
-    }
+    EXPECT_EQ(support::refusal_of([&] { return read(options); }), refusal);
   }
   EXPECT_EQ(read({{path, folder_ / "absent"}, {}}), 1);
   EXPECT_EQ(err_, path + ": it is sealed, and no private key was given\n" + (folder_ / "absent") +
